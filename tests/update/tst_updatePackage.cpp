@@ -3,6 +3,13 @@
 #include "update/packageBuilder.h"
 #include "update/updatePackage.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +52,45 @@ ssize_t failingRead(void* cookie, char* buffer, size_t size)
     std::memcpy(buffer, source->bytes.constData() + source->position, n);
     source->position += qint64(n);
     return ssize_t(n);
+}
+
+// A package made by quarn-make-update-package --sign with a key made for it and destroyed
+// since; the installer script it signed and the public key lie beside it.
+const QString kSignedFixture = QStringLiteral(QUARN_SOURCE_DIR "/tests/update/data/signed-2.5.0");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray pattern(int size, int step, int start)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * step + start);
+    return bytes;
+}
+
+// What the fixture holds, unsigned.
+PackageContents fixtureContents()
+{
+    PackageContents contents;
+    contents.major = 2;
+    contents.minor = 5;
+    contents.image = pattern(700, 7, 0);
+    contents.sections = {{"master", "HDRm0001" + pattern(300, 13, 5)},
+                         {"ka", "HDRk0001" + pattern(40, 3, 1)}};
+    return contents;
+}
+
+LoadError loadAll(const QByteArray& bytes, CheckedPackage* out)
+{
+    MemoryPackage memory(bytes);
+    LoadOptions options;
+    options.key = IntegrityKey();
+    options.keep = [](const SectionTable&, int) { return true; };
+    return memory.file.Load(options, out);
 }
 
 } // namespace
@@ -116,6 +162,139 @@ private slots:
         QCOMPARE(package.mid(21), expected.mid(21));
         QCOMPARE(package.mid(1, 20),
                  PackageBuilder::Sign(expected.mid(21), "Five pale gulls fly\n"));
+    }
+
+    // A unit that knows no signature reads a signed package as the same package unsigned:
+    // the block lies past every offset it follows, and its HMAC covers the block.
+    void signedPackage_readsAsUnsignedWhereSignaturesAreUnknown_data()
+    {
+        QTest::addColumn<QByteArray>("signedPackage");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::newRow("the maker's fixture")
+            << readFile(kSignedFixture + ".bin") << PackageBuilder::Build(fixtureContents());
+
+        PackageContents contents;
+        contents.major = 3;
+        contents.script = "#!/bin/sh\n";
+        const auto row = [&](const char* name, int keys) {
+            PackageContents signedContents = contents;
+            for (int i = 0; i < keys; ++i)
+                signedContents.signingKeys << PackageBuilder::NewSigningKey();
+            QTest::newRow(name) << PackageBuilder::Build(signedContents)
+                                << PackageBuilder::Build(contents);
+        };
+        row("version only", 1);
+        contents.image = QByteArray(1500, 'q');
+        row("image only", 1);
+        contents.image.reset();
+        contents.sections = {{"master", section('m', 30)}, {"ka", section('k', 3)}};
+        row("firmware only", 1);
+        contents.image = QByteArray(300, 'q');
+        row("image and firmware, two signatures", 2);
+    }
+
+    void signedPackage_readsAsUnsignedWhereSignaturesAreUnknown()
+    {
+        QFETCH(QByteArray, signedPackage);
+        QFETCH(QByteArray, plain);
+        QVERIFY(signedPackage.endsWith(kSignatureMagic));
+        QCOMPARE(signedPackage.mid(int(kSignedFrom), plain.size() - int(kSignedFrom)),
+                 plain.mid(int(kSignedFrom)));
+
+        CheckedPackage read;
+        CheckedPackage expected;
+        QCOMPARE(loadAll(signedPackage, &read), LoadError::None);
+        QCOMPARE(loadAll(plain, &expected), LoadError::None);
+        QCOMPARE(read.version.text(), expected.version.text());
+        QCOMPARE(read.version.hasImage, expected.version.hasImage);
+        QCOMPARE(read.version.hasFirmware, expected.version.hasFirmware);
+        QCOMPARE(read.imageLength, expected.imageLength);
+        QCOMPARE(read.imageDigest, expected.imageDigest);
+        QCOMPARE(read.base, expected.base);
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            QCOMPARE(read.sections[size_t(slot)].offset, expected.sections[size_t(slot)].offset);
+            QCOMPARE(read.sections[size_t(slot)].length, expected.sections[size_t(slot)].length);
+            QCOMPARE(read.data[size_t(slot)], expected.data[size_t(slot)]);
+        }
+
+        // The readers the worker used before the one-pass check, on the whole file.
+        MemoryPackage memory(signedPackage);
+        QCOMPARE(memory.file.Verify(IntegrityKey()), PackageFile::Check::Match);
+        const auto version = memory.file.ReadVersion();
+        QVERIFY(version);
+        if (!version->hasFirmware)
+            return;
+        qint64 base = 0;
+        const auto header = memory.file.ReadFirmwareHeader(*version, &base);
+        QVERIFY(header);
+        SectionTable table{};
+        QCOMPARE(ParseFirmwareHeader(*header, false, table), HeaderError::None);
+        QVERIFY(SectionsAreSound(table, base, memory.file.Size()));
+        QCOMPARE(base, expected.base);
+    }
+
+    void builder_appendsTheSignatureBlockAfterTheData()
+    {
+        PackageContents contents;
+        contents.major = 2;
+        contents.sections = {{"ka", section('k', 5)}};
+        const QByteArray plain = PackageBuilder::Build(contents);
+        contents.script = "#!/bin/sh\necho installed\n";
+        const QByteArray key = PackageBuilder::NewSigningKey();
+        contents.signingKeys = {key};
+        const QByteArray package = PackageBuilder::Build(contents);
+
+        const QByteArray block = package.mid(plain.size());
+        QCOMPARE(block.size(), 32 + 96 + 9);
+        QCOMPARE(block.left(32),
+                 QCryptographicHash::hash(contents.script, QCryptographicHash::Sha256));
+        QCOMPARE(block.mid(32, 32), PackageBuilder::PublicKeyOf(key));
+        QCOMPARE(block.right(9), QByteArray("\x01QUARNSG1"));
+        QCOMPARE(package.mid(1, 20), PackageBuilder::Sign(package.mid(21), IntegrityKey()));
+    }
+
+    void readSigningKey_takesEd25519PemOnly_data()
+    {
+        QTest::addColumn<QByteArray>("algorithm");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("Ed25519") << QByteArray("ED25519") << QString();
+        QTest::newRow("Ed448") << QByteArray("ED448") << QStringLiteral("%1 is no Ed25519 key");
+        QTest::newRow("no key") << QByteArray()
+                                << QStringLiteral("cannot read a private key from %1");
+    }
+
+    void readSigningKey_takesEd25519PemOnly()
+    {
+        QFETCH(QByteArray, algorithm);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("maker.pem"));
+        QByteArray raw;
+        {
+            FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
+            QVERIFY(file);
+            if (!algorithm.isEmpty()) {
+                EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, algorithm.constData());
+                QVERIFY(PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr));
+                size_t length = 32;
+                raw.resize(32);
+                EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(raw.data()),
+                                             &length);
+                EVP_PKEY_free(key);
+            } else {
+                std::fputs("-----BEGIN PRIVATE KEY-----\nnone\n-----END PRIVATE KEY-----\n", file);
+            }
+            std::fclose(file);
+        }
+        QString error;
+        const QByteArray key = PackageBuilder::ReadSigningKey(path, &error);
+        if (problem.isEmpty()) {
+            QCOMPARE(key, raw);
+            QVERIFY(!PackageBuilder::PublicKeyOf(key).isEmpty());
+        } else {
+            QVERIFY(key.isEmpty());
+            QCOMPARE(error, problem.arg(path));
+        }
     }
 
     void verify_data()
