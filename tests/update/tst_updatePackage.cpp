@@ -2,6 +2,17 @@
 #include "update/hmacSha1.h"
 #include "update/packageBuilder.h"
 #include "update/updatePackage.h"
+#include "update/updateSignature.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +56,57 @@ ssize_t failingRead(void* cookie, char* buffer, size_t size)
     std::memcpy(buffer, source->bytes.constData() + source->position, n);
     source->position += qint64(n);
     return ssize_t(n);
+}
+
+// A package made by quarn-make-update-package --sign with a key made for it and destroyed
+// since; the installer script it signed and the public key lie beside it.
+const QString kSignedFixture = QStringLiteral(QUARN_SOURCE_DIR "/tests/update/data/signed-2.5.0");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray pattern(int size, int step, int start)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * step + start);
+    return bytes;
+}
+
+// What the fixture holds, unsigned.
+PackageContents fixtureContents()
+{
+    PackageContents contents;
+    contents.major = 2;
+    contents.minor = 5;
+    contents.image = pattern(700, 7, 0);
+    contents.sections = {{"master", "HDRm0001" + pattern(300, 13, 5)},
+                         {"ka", "HDRk0001" + pattern(40, 3, 1)}};
+    return contents;
+}
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray flipped(QByteArray bytes, int at)
+{
+    bytes[at] = char(bytes.at(at) ^ 0x01);
+    PackageBuilder::Resign(bytes, IntegrityKey());
+    return bytes;
+}
+
+LoadError loadAll(const QByteArray& bytes, CheckedPackage* out)
+{
+    MemoryPackage memory(bytes);
+    LoadOptions options;
+    options.key = IntegrityKey();
+    options.keep = [](const SectionTable&, int) { return true; };
+    return memory.file.Load(options, out);
 }
 
 } // namespace
@@ -116,6 +178,302 @@ private slots:
         QCOMPARE(package.mid(21), expected.mid(21));
         QCOMPARE(package.mid(1, 20),
                  PackageBuilder::Sign(expected.mid(21), "Five pale gulls fly\n"));
+    }
+
+    // A unit that knows no signature reads a signed package as the same package unsigned:
+    // the block lies past every offset it follows, and its HMAC covers the block.
+    void signedPackage_readsAsUnsignedWhereSignaturesAreUnknown_data()
+    {
+        QTest::addColumn<QByteArray>("signedPackage");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::newRow("the maker's fixture")
+            << readFile(kSignedFixture + ".bin") << PackageBuilder::Build(fixtureContents());
+
+        PackageContents contents;
+        contents.major = 3;
+        contents.script = "#!/bin/sh\n";
+        const auto row = [&](const char* name, int keys) {
+            PackageContents signedContents = contents;
+            for (int i = 0; i < keys; ++i)
+                signedContents.signingKeys << PackageBuilder::NewSigningKey();
+            QTest::newRow(name) << PackageBuilder::Build(signedContents)
+                                << PackageBuilder::Build(contents);
+        };
+        row("version only", 1);
+        contents.image = QByteArray(1500, 'q');
+        row("image only", 1);
+        contents.image.reset();
+        contents.sections = {{"master", section('m', 30)}, {"ka", section('k', 3)}};
+        row("firmware only", 1);
+        contents.image = QByteArray(300, 'q');
+        row("image and firmware, two signatures", 2);
+    }
+
+    void signedPackage_readsAsUnsignedWhereSignaturesAreUnknown()
+    {
+        QFETCH(QByteArray, signedPackage);
+        QFETCH(QByteArray, plain);
+        QVERIFY(signedPackage.endsWith(kSignatureMagic));
+        QCOMPARE(signedPackage.mid(int(kSignedFrom), plain.size() - int(kSignedFrom)),
+                 plain.mid(int(kSignedFrom)));
+
+        CheckedPackage read;
+        CheckedPackage expected;
+        QCOMPARE(loadAll(signedPackage, &read), LoadError::None);
+        QCOMPARE(loadAll(plain, &expected), LoadError::None);
+        QCOMPARE(read.version.text(), expected.version.text());
+        QCOMPARE(read.version.hasImage, expected.version.hasImage);
+        QCOMPARE(read.version.hasFirmware, expected.version.hasFirmware);
+        QCOMPARE(read.imageLength, expected.imageLength);
+        QCOMPARE(read.imageDigest, expected.imageDigest);
+        QCOMPARE(read.base, expected.base);
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            QCOMPARE(read.sections[size_t(slot)].offset, expected.sections[size_t(slot)].offset);
+            QCOMPARE(read.sections[size_t(slot)].length, expected.sections[size_t(slot)].length);
+            QCOMPARE(read.data[size_t(slot)], expected.data[size_t(slot)]);
+        }
+
+        // The readers the worker used before the one-pass check, on the whole file.
+        MemoryPackage memory(signedPackage);
+        QCOMPARE(memory.file.Verify(IntegrityKey()), PackageFile::Check::Match);
+        const auto version = memory.file.ReadVersion();
+        QVERIFY(version);
+        if (!version->hasFirmware)
+            return;
+        qint64 base = 0;
+        const auto header = memory.file.ReadFirmwareHeader(*version, &base);
+        QVERIFY(header);
+        SectionTable table{};
+        QCOMPARE(ParseFirmwareHeader(*header, false, table), HeaderError::None);
+        QVERIFY(SectionsAreSound(table, base, memory.file.Size()));
+        QCOMPARE(base, expected.base);
+    }
+
+    // A unit that holds the HMAC key can re-sign anything with it: each of these has its
+    // HMAC made anew, and only the signature tells.
+    void signature_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QList<QByteArray>>("trusted");
+        QTest::addColumn<int>("check");
+        const QByteArray maker = PackageBuilder::NewSigningKey();
+        const QByteArray other = PackageBuilder::NewSigningKey();
+        const QList<QByteArray> trusted{PackageBuilder::PublicKeyOf(maker)};
+        PackageContents contents;
+        contents.major = 2;
+        contents.image = QByteArray(700, 'q');
+        contents.sections = {{"master", section('m', 300)}};
+        contents.script = "#!/bin/sh\ninstall\n";
+        const QByteArray plain = PackageBuilder::Build(contents);
+        contents.signingKeys = {maker};
+        const QByteArray good = PackageBuilder::Build(contents);
+        const int block = plain.size();
+        const auto row = [&](const char* name, const QByteArray& package, SignatureCheck check,
+                             const QByteArray& script = "#!/bin/sh\ninstall\n") {
+            QTest::newRow(name) << package << script << trusted << int(check);
+        };
+
+        row("unsigned", plain, SignatureCheck::Unsigned);
+        row("signed", good, SignatureCheck::Good);
+        QTest::newRow("the maker's fixture")
+            << readFile(kSignedFixture + ".bin") << readFile(kSignedFixture + ".sh")
+            << QList<QByteArray>{PublicKeyFromPem(readFile(kSignedFixture + ".pub"))}
+            << int(SignatureCheck::Good);
+        PackageContents otherKey = contents;
+        otherKey.signingKeys = {other};
+        row("key the unit does not hold", PackageBuilder::Build(otherKey),
+            SignatureCheck::UnknownKey);
+        row("signature byte flipped", flipped(good, block + 32 + 32 + 10),
+            SignatureCheck::BadSignature);
+        row("version byte flipped", flipped(good, 21), SignatureCheck::BadSignature);
+        row("image byte flipped", flipped(good, 30 + 350), SignatureCheck::BadSignature);
+        row("last byte before the block flipped", flipped(good, block - 1),
+            SignatureCheck::BadSignature);
+        row("script digest in the block flipped", flipped(good, block + 5),
+            SignatureCheck::BadSignature);
+        row("script changed", good, SignatureCheck::ScriptMismatch, "#!/bin/sh\ninstall \n");
+        row("no script", good, SignatureCheck::ScriptMismatch, {});
+        QByteArray stripped = good.left(block);
+        PackageBuilder::Resign(stripped, IntegrityKey());
+        row("block cut off", stripped, SignatureCheck::Unsigned);
+
+        // While a key is replaced a package carries the old key's and the new key's.
+        PackageContents rotation = contents;
+        rotation.signingKeys = {other, maker};
+        const QByteArray both = PackageBuilder::Build(rotation);
+        row("old and new key, the unit holds one", both, SignatureCheck::Good);
+        row("old and new key, the held one's flipped", flipped(both, block + 32 + 96 + 32 + 10),
+            SignatureCheck::BadSignature);
+        row("old and new key, the other one's flipped", flipped(both, block + 32 + 32 + 10),
+            SignatureCheck::Good);
+
+        QByteArray none = good;
+        none[none.size() - 9] = '\0';
+        PackageBuilder::Resign(none, IntegrityKey());
+        row("no signature counted", none, SignatureCheck::Malformed);
+        QByteArray tooMany = good;
+        tooMany[tooMany.size() - 9] = char(kMaxSignatures + 1);
+        PackageBuilder::Resign(tooMany, IntegrityKey());
+        row("more signatures than allowed", tooMany, SignatureCheck::Malformed);
+    }
+
+    void signature()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QByteArray, script);
+        QFETCH(QList<QByteArray>, trusted);
+        QFETCH(int, check);
+        CheckedPackage checked;
+        QCOMPARE(loadAll(package, &checked), LoadError::None);
+        QCOMPARE(int(CheckSignature(checked.signature, sha256(script), trusted)), check);
+    }
+
+    // What lies in the block is covered by no signature: the package proper ends before it.
+    void signedPackage_endsWhereTheBlockStarts_data()
+    {
+        QTest::addColumn<int>("pastTheData");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("error");
+        QTest::newRow("section to the block") << 0 << false << int(LoadError::None);
+        QTest::newRow("section one byte into the block")
+            << 1 << false << int(LoadError::SectionsUnsound);
+        QTest::newRow("image to the block") << 0 << true << int(LoadError::None);
+        QTest::newRow("image one byte into the block") << 1 << true << int(LoadError::TooShort);
+    }
+
+    void signedPackage_endsWhereTheBlockStarts()
+    {
+        QFETCH(int, pastTheData);
+        QFETCH(bool, image);
+        QFETCH(int, error);
+        PackageContents contents;
+        if (image) {
+            contents.image = QByteArray(100, 'q');
+        } else {
+            contents.header = "{\"master\": [0, " + QByteArray::number(20 + pastTheData) + "]}";
+            contents.sections = {{"master", section('m', 12)}};
+        }
+        QByteArray package = PackageBuilder::Build(contents);
+        if (image)
+            package[26] = char(100 + pastTheData);
+        QVERIFY(PackageBuilder::AppendSignatures(package, {PackageBuilder::NewSigningKey()}, {}));
+        PackageBuilder::Resign(package, IntegrityKey());
+        CheckedPackage checked;
+        QCOMPARE(int(loadAll(package, &checked)), error);
+    }
+
+    void readInstaller_takesAWholeRegularFileUpToTheLimit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty") << "file" << qint64(0) << true;
+        QTest::newRow("at the limit") << "file" << kMaxInstallerSize << true;
+        QTest::newRow("a byte over it") << "file" << kMaxInstallerSize + 1 << false;
+        QTest::newRow("missing") << "none" << qint64(0) << false;
+        QTest::newRow("folder") << "folder" << qint64(0) << false;
+        QTest::newRow("FIFO without a writer") << "fifo" << qint64(0) << false;
+    }
+
+    void readInstaller_takesAWholeRegularFileUpToTheLimit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("__up__quarn.sh"));
+        const QByteArray bytes = pattern(int(size), 7, 3);
+        if (kind == "file") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), size);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        std::atomic<qint64> progress{0};
+        const std::optional<QByteArray> script = ReadInstaller(path, &progress);
+        QCOMPARE(script.has_value(), read);
+        if (read) {
+            QCOMPARE(*script, bytes);
+            QCOMPARE(progress.load(), size);
+        }
+    }
+
+    void makerKeys_areEd25519PublicKeys()
+    {
+        // A key file that is none warns, and fails this test.
+        const QList<QByteArray> keys = MakerKeys();
+        for (const QByteArray& key : keys)
+            QCOMPARE(key.size(), kPublicKeySize);
+        QVERIFY(PublicKeyFromPem(readFile(kSignedFixture + ".pub")).size() == kPublicKeySize);
+        QVERIFY(PublicKeyFromPem(readFile(kSignedFixture + ".sh")).isEmpty());
+    }
+
+    void builder_appendsTheSignatureBlockAfterTheData()
+    {
+        PackageContents contents;
+        contents.major = 2;
+        contents.sections = {{"ka", section('k', 5)}};
+        const QByteArray plain = PackageBuilder::Build(contents);
+        contents.script = "#!/bin/sh\necho installed\n";
+        const QByteArray key = PackageBuilder::NewSigningKey();
+        contents.signingKeys = {key};
+        const QByteArray package = PackageBuilder::Build(contents);
+
+        const QByteArray block = package.mid(plain.size());
+        QCOMPARE(block.size(), 32 + 96 + 9);
+        QCOMPARE(block.left(32),
+                 QCryptographicHash::hash(contents.script, QCryptographicHash::Sha256));
+        QCOMPARE(block.mid(32, 32), PackageBuilder::PublicKeyOf(key));
+        QCOMPARE(block.right(9), QByteArray("\x01QUARNSG1"));
+        QCOMPARE(package.mid(1, 20), PackageBuilder::Sign(package.mid(21), IntegrityKey()));
+    }
+
+    void readSigningKey_takesEd25519PemOnly_data()
+    {
+        QTest::addColumn<QByteArray>("algorithm");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("Ed25519") << QByteArray("ED25519") << QString();
+        QTest::newRow("Ed448") << QByteArray("ED448") << QStringLiteral("%1 is no Ed25519 key");
+        QTest::newRow("no key") << QByteArray()
+                                << QStringLiteral("cannot read a private key from %1");
+    }
+
+    void readSigningKey_takesEd25519PemOnly()
+    {
+        QFETCH(QByteArray, algorithm);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("maker.pem"));
+        QByteArray raw;
+        {
+            FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
+            QVERIFY(file);
+            if (!algorithm.isEmpty()) {
+                EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, algorithm.constData());
+                QVERIFY(PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr));
+                size_t length = 32;
+                raw.resize(32);
+                EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(raw.data()),
+                                             &length);
+                EVP_PKEY_free(key);
+            } else {
+                std::fputs("-----BEGIN PRIVATE KEY-----\nnone\n-----END PRIVATE KEY-----\n", file);
+            }
+            std::fclose(file);
+        }
+        QString error;
+        const QByteArray key = PackageBuilder::ReadSigningKey(path, &error);
+        if (problem.isEmpty()) {
+            QCOMPARE(key, raw);
+            QVERIFY(!PackageBuilder::PublicKeyOf(key).isEmpty());
+        } else {
+            QVERIFY(key.isEmpty());
+            QCOMPARE(error, problem.arg(path));
+        }
     }
 
     void verify_data()
